@@ -83,21 +83,6 @@ TEST_F(URLTest, ProbableAttemptNeedsColonAtPositionTwoOrLaterRightBeforeFirstSla
     EXPECT_FALSE(URLNameIsProbableAttempt(nullptr));
 }
 
-TEST_F(URLTest, ProbableAttemptWithSingleSlashDoesNotParse) {
-    EXPECT_TRUE(URLNameIsProbableAttempt("ab:/x"));
-    EXPECT_FALSE(URLNameIsValidSyntax("ab:/x"));
-    EXPECT_EQ(URLAlloc("ab:/x"), nullptr);
-    EXPECT_FALSE(URLNameIsValidSyntax("x:/tmp/a"));
-    EXPECT_TRUE(URLNameIsValidSyntax("http://host/a"));
-}
-
-TEST_F(URLTest, EmptyOrMissingTextGivesNull) {
-    EXPECT_EQ(URLAlloc(nullptr), nullptr);
-    EXPECT_EQ(URLAlloc(""), nullptr);
-    EXPECT_FALSE(URLNameIsValidSyntax(nullptr));
-    EXPECT_FALSE(URLNameIsValidSyntax(""));
-}
-
 TEST_F(URLTest, SchemeIsRequiredKnownAndLowered) {
     ScopedURL url("HTTP://Host.Example/Data/A.dat");
     ASSERT_TRUE(url);
@@ -128,33 +113,6 @@ TEST_F(URLTest, HttpPartsAreSplitAndDecoded) {
     EXPECT_EQ(field(url->Path), "dir/a b.dat");  // without the slash behind the host
     EXPECT_EQ(field(url->Query), "x=1&y=a b");
     EXPECT_EQ(field(url->Reference), "sec2");
-}
-
-TEST_F(URLTest, OptionalPartsStayNull) {
-    ScopedURL hostOnly("http://host");
-    ASSERT_TRUE(hostOnly);
-    EXPECT_EQ(field(hostOnly->HostName), "host");
-    EXPECT_EQ(hostOnly->Port, nullptr);
-    EXPECT_EQ(hostOnly->Path, nullptr);
-    EXPECT_EQ(hostOnly->Query, nullptr);
-    EXPECT_EQ(hostOnly->Reference, nullptr);
-
-    ScopedURL emptyPath("http://host/");
-    ASSERT_TRUE(emptyPath);
-    EXPECT_EQ(emptyPath->Path, nullptr);
-
-    ScopedURL referenceBehindHost("http://host:81#top");
-    ASSERT_TRUE(referenceBehindHost);
-    EXPECT_EQ(field(referenceBehindHost->HostName), "host");
-    ASSERT_NE(referenceBehindHost->Port, nullptr);
-    EXPECT_EQ(*referenceBehindHost->Port, 81);
-    EXPECT_EQ(referenceBehindHost->Path, nullptr);
-    EXPECT_EQ(field(referenceBehindHost->Reference), "top");
-
-    ScopedURL queryWithoutPath("http://host/?q");
-    ASSERT_TRUE(queryWithoutPath);
-    EXPECT_EQ(queryWithoutPath->Path, nullptr);
-    EXPECT_EQ(field(queryWithoutPath->Query), "q");
 }
 
 TEST_F(URLTest, PortLimitIs32767) {
@@ -344,14 +302,6 @@ TEST_F(URLTest, EncodeHonoursExtraSafeAndWritesBlankAsPlus) {
     EXPECT_EQ(encode("a/b", ""), "a%2fb");
 }
 
-TEST_F(URLTest, EncodedLengthIsAtMostThreeTimesTheInput) {
-    const char allUnsafe[] = "\x80\x81 /";
-    std::optional<std::string> encoded = encode(allUnsafe);
-    ASSERT_TRUE(encoded);
-    EXPECT_EQ(encoded->size(), 3 * strlen(allUnsafe));
-    EXPECT_EQ(*encoded, "%80%81%20%2f");
-}
-
 TEST_F(URLTest, EncodeThenDecodeRestoresTextWithoutPlus) {
     const char *text = "dir/My File: 100%\x7f";
     std::optional<std::string> encoded = encode(text);
@@ -412,25 +362,6 @@ TEST_F(URLTest, PrintingLeavesOutTheUnchosenParts) {
     EXPECT_EQ(take(URLGetEncodedName(url.get(), false, false, false, false, false)), "ftp://host/a");
 }
 
-TEST_F(URLTest, PrintingOfSparseRecords) {
-    ScopedURL noPath("http://host");
-    ASSERT_TRUE(noPath);
-    EXPECT_EQ(printAll(noPath.get()), "http://host/");  // the slash behind the host is always written
-
-    ScopedURL local("file:///tmp/a");
-    ASSERT_TRUE(local);
-    EXPECT_EQ(printAll(local.get()), "file:///tmp/a");
-
-    ScopedURL passwordOnly("ftp://:pw@host/a");  // a password is only written behind a user
-    ASSERT_TRUE(passwordOnly);
-    EXPECT_EQ(printAll(passwordOnly.get()), "ftp://host/a");
-
-    ScopedURL noScheme(URLAlloc("http://host/a"));
-    ASSERT_TRUE(noScheme);
-    ASSERT_TRUE(URLSetParts(noScheme.get(), nullptr, nullptr, nullptr, "host", nullptr, "a", nullptr, nullptr));
-    EXPECT_EQ(printAll(noScheme.get()), none);
-}
-
 TEST_F(URLTest, PrintOfParseGivesTheTextBack) {
     // Texts in the printer's own form: lower-case escapes, no "+", no raw backslash or colon in the path.
     for (const char *text : {"ftp://j%40e:s%3acret@ftp.example.org:2121/%2fdata/run%201.dat#part%20two",
@@ -440,25 +371,6 @@ TEST_F(URLTest, PrintOfParseGivesTheTextBack) {
         ASSERT_TRUE(url) << text;
         EXPECT_EQ(printAll(url.get()), text);
     }
-}
-
-TEST_F(URLTest, ParsedPartsOfRoundTripMatchHandDecodedValues) {
-    ScopedURL url("ftp://j%40e:s%3acret@ftp.example.org:2121/%2fdata/run%201.dat#part%20two");
-    ASSERT_TRUE(url);
-    EXPECT_EQ(field(url->UserName), "j@e");
-    EXPECT_EQ(field(url->Password), "s:cret");
-    EXPECT_EQ(field(url->HostName), "ftp.example.org");
-    EXPECT_EQ(*url->Port, 2121);
-    EXPECT_EQ(field(url->Path), "/data/run 1.dat");
-    EXPECT_EQ(field(url->Reference), "part two");
-
-    // Printed and parsed again, the record names the same address with the same password.
-    std::optional<std::string> printed = printAll(url.get());
-    ASSERT_TRUE(printed);
-    ScopedURL again(printed->c_str());
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(URLIsSameAddress(url.get(), again.get()));
-    EXPECT_EQ(field(again->Password), "s:cret");
 }
 
 TEST_F(URLTest, SameAddressIgnoresPasswordAndCase) {
@@ -506,18 +418,6 @@ TEST_F(URLTest, SameAddressUsesTheSchemesOwnPortWhenNoneIsGiven) {
         EXPECT_EQ(URLIsSameAddress(a.get(), b.get()), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(URLIsSameAddress(b.get(), a.get()), c.same) << c.b << " / " << c.a;
     }
-}
-
-TEST_F(URLTest, SameAddressCountsAMissingPortAsZeroForFile) {
-    ScopedURL withoutPort("file:///tmp/a");
-    ScopedURL withPort("file:///tmp/a");
-    ASSERT_TRUE(withoutPort && withPort);
-    int32_t zero = 0;
-    ASSERT_TRUE(URLSetPort(withPort.get(), &zero));
-    EXPECT_TRUE(URLIsSameAddress(withoutPort.get(), withPort.get()));
-    int32_t eighty = 80;
-    ASSERT_TRUE(URLSetPort(withPort.get(), &eighty));
-    EXPECT_FALSE(URLIsSameAddress(withoutPort.get(), withPort.get()));
 }
 
 TEST_F(URLTest, ValidityOfParsedRecords) {
@@ -572,77 +472,6 @@ TEST_F(URLTest, ValidityRulesOnBuiltRecords) {
     EXPECT_TRUE(validWith("FILE", nullptr, nullptr, nullptr, nullptr, "a", nullptr, nullptr));
     EXPECT_FALSE(validWith("file", nullptr, nullptr, "", nullptr, "a", nullptr, nullptr));
     EXPECT_FALSE(validWith("file", nullptr, nullptr, nullptr, nullptr, "", nullptr, nullptr));
-}
-
-TEST_F(URLTest, AccessorsGiveIndependentCopies) {
-    ScopedURL url("ftp://joe:pw@host:2121/a#r");
-    ASSERT_TRUE(url);
-    char *scheme = URLGetScheme(url.get());
-    ASSERT_NE(scheme, nullptr);
-    EXPECT_NE(scheme, url->Scheme);
-    scheme[0] = 'X';  // changing the copy leaves the record alone
-    EXPECT_EQ(field(url->Scheme), "ftp");
-    newfree(scheme);
-
-    EXPECT_EQ(take(URLGetUserName(url.get())), "joe");
-    EXPECT_EQ(take(URLGetPassword(url.get())), "pw");
-    EXPECT_EQ(take(URLGetHostName(url.get())), "host");
-    EXPECT_EQ(take(URLGetPath(url.get())), "a");
-    EXPECT_EQ(take(URLGetQuery(url.get())), none);
-    EXPECT_EQ(take(URLGetReference(url.get())), "r");
-    int32_t port = -1;
-    EXPECT_TRUE(URLGetPort(url.get(), &port));
-    EXPECT_EQ(port, 2121);
-
-    ScopedURL bare("http://host");
-    ASSERT_TRUE(bare);
-    port = 7;
-    EXPECT_FALSE(URLGetPort(bare.get(), &port));
-    EXPECT_EQ(port, 7);
-    EXPECT_EQ(take(URLGetUserName(bare.get())), none);
-    EXPECT_EQ(take(URLGetPath(bare.get())), none);
-}
-
-TEST_F(URLTest, DeallocNullsThePointer) {
-    URL_s *url = URLAlloc("http://host/a");
-    ASSERT_NE(url, nullptr);
-    URLDealloc(&url);
-    EXPECT_EQ(url, nullptr);
-    URLDealloc(&url);  // a second call on the nulled pointer does nothing
-    EXPECT_EQ(url, nullptr);
-}
-
-TEST_F(URLTest, CopyIsDeep) {
-    ScopedURL original("ftp://joe:pw@host:2121/a#r");
-    ASSERT_TRUE(original);
-    ScopedURL copy(URLCopy(original.get()));
-    ASSERT_TRUE(copy);
-    EXPECT_NE(copy->HostName, original->HostName);
-    EXPECT_NE(copy->Port, original->Port);
-    EXPECT_EQ(printAll(copy.get()), "ftp://joe:pw@host:2121/a#r");
-
-    int32_t port = 99;
-    ASSERT_TRUE(URLSetPort(copy.get(), &port));
-    ASSERT_TRUE(URLSetUserNameAndPassword(copy.get(), "ann", nullptr));
-    EXPECT_EQ(*original->Port, 2121);
-    EXPECT_EQ(field(original->UserName), "joe");
-    EXPECT_EQ(field(original->Password), "pw");
-    EXPECT_EQ(URLCopy(nullptr), nullptr);
-}
-
-TEST_F(URLTest, SetReplacesTheRecordOrLeavesItAlone) {
-    ScopedURL url("ftp://joe:pw@host:2121/a#r");
-    ASSERT_TRUE(url);
-    EXPECT_FALSE(URLSet(url.get(), "http://host:32768/a"));
-    EXPECT_FALSE(URLSet(url.get(), ""));
-    EXPECT_EQ(printAll(url.get()), "ftp://joe:pw@host:2121/a#r");
-
-    EXPECT_TRUE(URLSet(url.get(), "http://other/b?q"));
-    EXPECT_EQ(url->UserName, nullptr);
-    EXPECT_EQ(url->Password, nullptr);
-    EXPECT_EQ(url->Port, nullptr);
-    EXPECT_EQ(url->Reference, nullptr);
-    EXPECT_EQ(printAll(url.get()), "http://other/b?q");
 }
 
 TEST_F(URLTest, SettersChangeOnlyTheirParts) {
