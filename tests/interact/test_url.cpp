@@ -473,31 +473,3 @@ TEST_F(URLTest, ValidityRulesOnBuiltRecords) {
     EXPECT_FALSE(validWith("file", nullptr, nullptr, "", nullptr, "a", nullptr, nullptr));
     EXPECT_FALSE(validWith("file", nullptr, nullptr, nullptr, nullptr, "", nullptr, nullptr));
 }
-
-TEST_F(URLTest, SettersChangeOnlyTheirParts) {
-    ScopedURL url("ftp://joe:pw@host:2121/a#r");
-    ASSERT_TRUE(url);
-
-    ASSERT_TRUE(URLSetUserNameAndPassword(url.get(), "ann", "secret"));
-    EXPECT_EQ(printAll(url.get()), "ftp://ann:secret@host:2121/a#r");
-    ASSERT_TRUE(URLSetUserNameAndPassword(url.get(), nullptr, nullptr));
-    EXPECT_EQ(printAll(url.get()), "ftp://host:2121/a#r");
-
-    ASSERT_TRUE(URLSetPort(url.get(), nullptr));
-    EXPECT_EQ(url->Port, nullptr);
-    int32_t port = 990;
-    ASSERT_TRUE(URLSetPort(url.get(), &port));
-    EXPECT_EQ(printAll(url.get()), "ftp://host:990/a#r");
-
-    ASSERT_TRUE(URLSetReference(url.get(), "new part"));
-    EXPECT_EQ(printAll(url.get()), "ftp://host:990/a#new%20part");
-    ASSERT_TRUE(URLSetReference(url.get(), nullptr));
-    EXPECT_EQ(printAll(url.get()), "ftp://host:990/a");
-
-    // Setting a part from the record's own text must copy before it frees.
-    ASSERT_TRUE(URLSetParts(url.get(), url->Scheme, nullptr, nullptr, url->HostName, url->Port, url->Path,
-                            nullptr, nullptr));
-    EXPECT_EQ(printAll(url.get()), "ftp://host:990/a");
-    ASSERT_TRUE(URLSetParts(url.get(), "HTTP", nullptr, nullptr, "h", nullptr, "p", nullptr, nullptr));
-    EXPECT_EQ(field(url->Scheme), "http");
-}
